@@ -1,0 +1,133 @@
+// The command-line text handling of smtpsend: UTF-8 to UTF-16 and back,
+// mailboxes, proxy URLs and numbers.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "Mailbox.h"
+#include "Numbers.h"
+#include "ProxyUrl.h"
+#include "Utf16.h"
+
+namespace smtpsend {
+namespace {
+
+WText Units(std::initializer_list<char16_t> units)
+{
+    WText text;
+    for (char16_t unit : units)
+        text += static_cast<SMTPClientNS::SmtpChar>(unit);
+    return text;
+}
+
+TEST(SmtpsendUtf16, EncodesEverySequenceLengthAndComesBack)
+{
+    const std::string text = "a\xC3\xA9\xE6\x9D\xB1\xF0\x9F\x93\xA7";  // a, é, 東, 📧
+    EXPECT_EQ(Units({u'a', 0x00E9, 0x6771, 0xD83D, 0xDCE7}), Utf8ToUtf16(text));
+    EXPECT_EQ(text, Utf16ToUtf8(Utf8ToUtf16(text).c_str()));
+    EXPECT_EQ(WText(), Utf8ToUtf16(""));
+}
+
+TEST(SmtpsendUtf16, RefusesMalformedUtf8)
+{
+    const char* const malformed[] = {
+        "\x80",              // continuation without a lead byte
+        "\xFF",              // never a lead byte
+        "\xC0\xAF",          // overlong '/'
+        "\xE0\x80\xAF",      // overlong, three bytes
+        "\xED\xA0\x80",      // a surrogate
+        "\xF4\x90\x80\x80",  // above U+10FFFF
+        "ab\xE6\x9D",        // cut off at the end
+        "\xE6x\xB1",         // interrupted sequence
+    };
+    for (const char* text : malformed)
+        EXPECT_THROW(Utf8ToUtf16(text), std::invalid_argument) << testing::PrintToString(text);
+}
+
+TEST(SmtpsendUtf16, ReplacesUnpairedSurrogates)
+{
+    EXPECT_EQ("x\xEF\xBF\xBDy", Utf16ToUtf8(Units({u'x', 0xD800, u'y'}).c_str()));
+    EXPECT_EQ("\xEF\xBF\xBD", Utf16ToUtf8(Units({0xDC00}).c_str()));
+    EXPECT_EQ("\xEF\xBF\xBD", Utf16ToUtf8(Units({0xD83D}).c_str()));
+    EXPECT_EQ("", Utf16ToUtf8(nullptr));
+}
+
+TEST(SmtpsendMailbox, SplitsDisplayNameFromAddress)
+{
+    struct Case {
+        const char* text;
+        const char* name;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"zoe@example.org", "", "zoe@example.org"},
+        {"Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m <zoe@example.org>", "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m",
+         "zoe@example.org"},
+        {"\"Doe, John\" <john@example.org>", "Doe, John", "john@example.org"},
+        {"  <john@example.org>  ", "", "john@example.org"},
+        {"Odd <one> <last@example.org>", "Odd <one>", "last@example.org"},
+        {"Name <a@b> trailing", "", "Name <a@b> trailing"},
+        {"nobody>", "", "nobody>"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const Mailbox mailbox = ParseMailbox(c.text);
+        EXPECT_EQ(c.name, mailbox.name) << c.text;
+        EXPECT_EQ(c.address, mailbox.address) << c.text;
+    }
+}
+
+TEST(SmtpsendProxyUrl, MapsSchemesToProxyTypes)
+{
+    EXPECT_EQ(0, ParseProxyUrl("socks4://proxy:1080").type);
+    EXPECT_EQ(1, ParseProxyUrl("socks4a://proxy:1080").type);
+    EXPECT_EQ(2, ParseProxyUrl("socks5://proxy:1080").type);
+    EXPECT_EQ(3, ParseProxyUrl("socks5h://proxy:1080/").type);
+}
+
+TEST(SmtpsendProxyUrl, ReadsHostPortAndEscapedCredentials)
+{
+    const ProxyUrl proxy = ParseProxyUrl("socks5://us%3Aer:p%40ss%25@[::1]:1080");
+    EXPECT_EQ("[::1]", proxy.host);
+    EXPECT_EQ(1080, proxy.port);
+    EXPECT_EQ("us:er", proxy.user);
+    EXPECT_EQ("p@ss%", proxy.password);
+
+    const ProxyUrl plain = ParseProxyUrl("socks5://127.0.0.1:9050");
+    EXPECT_EQ("127.0.0.1", plain.host);
+    EXPECT_EQ("", plain.user);
+    EXPECT_EQ("", plain.password);
+}
+
+TEST(SmtpsendProxyUrl, RefusesIncompleteOrForeignUrls)
+{
+    const char* const refused[] = {
+        "proxy:1080",              // no scheme
+        "http://proxy:8080",       // not a SOCKS proxy
+        "socks5://proxy",          // no port
+        "socks5://[::1]",          // no port after an IPv6 address
+        "socks5://:1080",          // no host
+        "socks5://proxy:0",
+        "socks5://proxy:65536",
+        "socks5://proxy:http",
+        "socks5://user@proxy:1080",
+        "socks5://user:@proxy:1080",
+        "socks5://u:p%4@proxy:1080",
+        "socks5://u:p%zz@proxy:1080",
+    };
+    for (const char* url : refused)
+        EXPECT_THROW(ParseProxyUrl(url), std::invalid_argument) << url;
+}
+
+TEST(SmtpsendNumber, AcceptsOnlyDecimalsInRange)
+{
+    EXPECT_EQ(1, ParseNumber("1", 1, 65535, "port"));
+    EXPECT_EQ(65535, ParseNumber("65535", 1, 65535, "port"));
+    EXPECT_EQ(25, ParseNumber("0025", 1, 65535, "port"));
+    for (const char* text : {"", "0", "65536", "-1", "+5", "12a", " 5", "99999999999"})
+        EXPECT_THROW(ParseNumber(text, 1, 65535, "port"), std::invalid_argument) << text;
+}
+
+} // namespace
+} // namespace smtpsend
